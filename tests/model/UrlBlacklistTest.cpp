@@ -75,6 +75,61 @@ TEST(UrlBlacklistTest, AnEntryWithAPathMatchesThatPathAndWhatLiesUnderIt)
     }
 }
 
+TEST(UrlBlacklistTest, EveryFormABrowserOpensAsTheBlockedPlaceIsKeptOut)
+{
+    const Case cases[] = {
+        // The other full stops of Unicode, as browsers read them between labels.
+        { "example.org/private", "https://example\u3002org/private", true },
+        { "example.org/private", "https://example\uFF0Eorg/private/x", true },
+        { "example.org/private", "https://www\uFF61example\uFF61org/private", true },
+        // Slashes and dot segments that lead to the same path.
+        { "example.org/private", "https://example.org//private", true },
+        { "example.org/private", "https://example.org///private/x", true },
+        { "example.org/private", "https://example.org/./private", true },
+        { "example.org/private", "https://example.org/public/../private", true },
+        { "example.org/private", "https://example.org/public/%2E%2e/private", true },
+        { "example.org/private", "https://example.org/public/.%2E/private?x=1", true },
+        { "example.org/private", "https://example.org/%2e/private", true },
+        // A backslash where a slash belongs.
+        { "example.org/private", "https://example.org\\private", true },
+        { "example.org/private", "https:\\\\example.org\\private\\notes", true },
+        // Escapes of plain letters, in the path and in the host.
+        { "example.org/private", "https://example.org/%70rivate", true },
+        { "example.org/private", "https://example.org/PRI%56ATE/x", true },
+        { "example.org/private", "https://ex%61mple.org/private", true },
+        // Letter case, a final dot, full-width letters, a port that is the scheme's own, a user,
+        // tabs and line breaks (browsers drop them).
+        { "example.org/private", "HTTPS://EXAMPLE.ORG/Private", true },
+        { "example.org/private", "https://example.org../private", true },
+        { "example.org/private", "https://\uFF45\uFF58\uFF41\uFF4D\uFF50\uFF4C\uFF45.org/private", true },
+        { "example.org/private", "https://example.org:443/private", true },
+        { "example.org/private", "https://someone:secret@example.org/private", true },
+        { "example.org/private", "https://exam\tple.org/pri\nvate", true },
+        // An address in numbers is the address it names.
+        { "127.0.0.1/admin", "http://2130706433/admin", true },
+        { "127.0.0.1/admin", "http://0x7f.1/admin", true },
+        { "127.0.0.1/admin", "http://0177.0.0.01/admin", true },
+        { "127.0.0.1/admin", "http://127.1/admin", true },
+        // An entry written in such a form names its place too.
+        { "example\u3002org/public/../private", "https://example.org/private/x", true },
+        { "https:\\\\EXAMPLE.org\\private\\", "https://example.org/private", true },
+        // Places the browser does not open as the blocked one.
+        { "example.org/private", "https://example.org/private/../public", false },
+        { "example.org/private", "https://example.org/public/private", false },
+        { "example.org/private", "https://example.org\\@other.net/private", false },
+        { "example.org/private", "https://other.net\\@example.org/private", false },
+        { "example.org/private", "https://example.org.other.net/private", false },
+        { "example.org/private", "https://example\u3002org\u3002other.net/private", false },
+        { "127.0.0.1/admin", "http://127.0.0.2/admin", false },
+        { "127.0.0.1/admin", "http://0x7f.1.1.1/admin", false },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(
+            UrlBlacklist::isExcluded(QString::fromUtf8(c.url), { QString::fromUtf8(c.entry) }), c.excluded)
+            << c.entry << " / " << c.url;
+    }
+}
+
 TEST(UrlBlacklistTest, EntriesOfEarlierVersionsKeepWorking)
 {
     const Case cases[] = {
