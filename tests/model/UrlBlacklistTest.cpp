@@ -75,55 +75,73 @@ TEST(UrlBlacklistTest, AnEntryWithAPathMatchesThatPathAndWhatLiesUnderIt)
     }
 }
 
+// Forms of a place that browsers open as the place itself, and forms they do not.
+const Case formsOfAPlace[] = {
+    // The other full stops of Unicode, as browsers read them between labels.
+    { "example.org/private", "https://example\u3002org/private", true },
+    { "example.org/private", "https://example\uFF0Eorg/private/x", true },
+    { "example.org/private", "https://www\uFF61example\uFF61org/private", true },
+    // Slashes and dot segments that lead to the same path.
+    { "example.org/private", "https://example.org//private", true },
+    { "example.org/private", "https://example.org///private/x", true },
+    { "example.org/private", "https://example.org/./private", true },
+    { "example.org/private", "https://example.org/public/../private", true },
+    { "example.org/private", "https://example.org/public/%2E%2e/private", true },
+    { "example.org/private", "https://example.org/public/.%2E/private?x=1", true },
+    { "example.org/private", "https://example.org/%2e/private", true },
+    // A backslash where a slash belongs.
+    { "example.org/private", "https://example.org\\private", true },
+    { "example.org/private", "https:\\\\example.org\\private\\notes", true },
+    // Escapes of plain letters, in the path and in the host.
+    { "example.org/private", "https://example.org/%70rivate", true },
+    { "example.org/private", "https://example.org/PRI%56ATE/x", true },
+    { "example.org/private", "https://ex%61mple.org/private", true },
+    // Letter case, a final dot, full-width letters, a port that is the scheme's own, a user,
+    // tabs and line breaks (browsers drop them).
+    { "example.org/private", "HTTPS://EXAMPLE.ORG/Private", true },
+    { "example.org/private", "https://example.org../private", true },
+    { "example.org/private", "https://\uFF45\uFF58\uFF41\uFF4D\uFF50\uFF4C\uFF45.org/private", true },
+    { "example.org/private", "https://example.org:443/private", true },
+    { "example.org/private", "https://someone:secret@example.org/private", true },
+    { "example.org/private", "https://exam\tple.org/pri\nvate", true },
+    // An address in numbers is the address it names.
+    { "127.0.0.1/admin", "http://2130706433/admin", true },
+    { "127.0.0.1/admin", "http://0x7f.1/admin", true },
+    { "127.0.0.1/admin", "http://0177.0.0.01/admin", true },
+    { "127.0.0.1/admin", "http://127.1/admin", true },
+    // Names as browsers map them: full-width letters, digits and full stops, a soft hyphen
+    // (left out), capitals; and an IPv6 address that maps the blocked IPv4 one.
+    { "paypal.com", "https://\uFF50\uFF41\uFF59\uFF50\uFF41\uFF4C\uFF0E\uFF43\uFF4F\uFF4D/x", true },
+    { "paypal.com", "https://www\uFF0E\uFF30\uFF41\uFF59\uFF30\uFF41\uFF4C\uFF0E\uFF23\uFF2F\uFF2D", true },
+    { "paypal.com", "https://pay\u00ADpal.com/x", true },
+    { "paypal.com", "https://pay%C2%ADpal.com/x", true },
+    { "127.0.0.1", "http://\uFF11\uFF12\uFF17.\uFF10.\uFF10.\uFF11/x", true },
+    { "127.0.0.1", "http://127.0.0.1./x", true },
+    { "127.0.0.1", "http://[::ffff:127.0.0.1]/x", true },
+    { "127.0.0.1", "http://[::ffff:7f00:1]:8080/x", true },
+    { "127.0.0.1/admin", "http://[0:0:0:0:0:FFFF:7F00:0001]/admin", true },
+    // An entry written in such a form names its place too.
+    { "example\u3002org/public/../private", "https://example.org/private/x", true },
+    { "https:\\\\EXAMPLE.org\\private\\", "https://example.org/private", true },
+    // Places the browser does not open as the blocked one.
+    { "example.org/private", "https://example.org/private/../public", false },
+    { "example.org/private", "https://example.org/public/private", false },
+    { "example.org/private", "https://example.org\\@other.net/private", false },
+    { "paypal.com", "https://\uFF50\uFF41\uFF59\uFF50\uFF41\uFF4C\uFF0E\uFF43\uFF4F.net/", false },
+    { "paypal.com", "https://paypal.com\u00AD.net/", false },
+    { "127.0.0.1", "http://[::127.0.0.1]/x", false },
+    { "127.0.0.1", "http://[::ffff:127.0.0.2]/x", false },
+    { "127.0.0.1", "http://[::1]/x", false },
+    { "example.org/private", "https://other.net\\@example.org/private", false },
+    { "example.org/private", "https://example.org.other.net/private", false },
+    { "example.org/private", "https://example\u3002org\u3002other.net/private", false },
+    { "127.0.0.1/admin", "http://127.0.0.2/admin", false },
+    { "127.0.0.1/admin", "http://0x7f.1.1.1/admin", false },
+};
+
 TEST(UrlBlacklistTest, EveryFormABrowserOpensAsTheBlockedPlaceIsKeptOut)
 {
-    const Case cases[] = {
-        // The other full stops of Unicode, as browsers read them between labels.
-        { "example.org/private", "https://example\u3002org/private", true },
-        { "example.org/private", "https://example\uFF0Eorg/private/x", true },
-        { "example.org/private", "https://www\uFF61example\uFF61org/private", true },
-        // Slashes and dot segments that lead to the same path.
-        { "example.org/private", "https://example.org//private", true },
-        { "example.org/private", "https://example.org///private/x", true },
-        { "example.org/private", "https://example.org/./private", true },
-        { "example.org/private", "https://example.org/public/../private", true },
-        { "example.org/private", "https://example.org/public/%2E%2e/private", true },
-        { "example.org/private", "https://example.org/public/.%2E/private?x=1", true },
-        { "example.org/private", "https://example.org/%2e/private", true },
-        // A backslash where a slash belongs.
-        { "example.org/private", "https://example.org\\private", true },
-        { "example.org/private", "https:\\\\example.org\\private\\notes", true },
-        // Escapes of plain letters, in the path and in the host.
-        { "example.org/private", "https://example.org/%70rivate", true },
-        { "example.org/private", "https://example.org/PRI%56ATE/x", true },
-        { "example.org/private", "https://ex%61mple.org/private", true },
-        // Letter case, a final dot, full-width letters, a port that is the scheme's own, a user,
-        // tabs and line breaks (browsers drop them).
-        { "example.org/private", "HTTPS://EXAMPLE.ORG/Private", true },
-        { "example.org/private", "https://example.org../private", true },
-        { "example.org/private", "https://\uFF45\uFF58\uFF41\uFF4D\uFF50\uFF4C\uFF45.org/private", true },
-        { "example.org/private", "https://example.org:443/private", true },
-        { "example.org/private", "https://someone:secret@example.org/private", true },
-        { "example.org/private", "https://exam\tple.org/pri\nvate", true },
-        // An address in numbers is the address it names.
-        { "127.0.0.1/admin", "http://2130706433/admin", true },
-        { "127.0.0.1/admin", "http://0x7f.1/admin", true },
-        { "127.0.0.1/admin", "http://0177.0.0.01/admin", true },
-        { "127.0.0.1/admin", "http://127.1/admin", true },
-        // An entry written in such a form names its place too.
-        { "example\u3002org/public/../private", "https://example.org/private/x", true },
-        { "https:\\\\EXAMPLE.org\\private\\", "https://example.org/private", true },
-        // Places the browser does not open as the blocked one.
-        { "example.org/private", "https://example.org/private/../public", false },
-        { "example.org/private", "https://example.org/public/private", false },
-        { "example.org/private", "https://example.org\\@other.net/private", false },
-        { "example.org/private", "https://other.net\\@example.org/private", false },
-        { "example.org/private", "https://example.org.other.net/private", false },
-        { "example.org/private", "https://example\u3002org\u3002other.net/private", false },
-        { "127.0.0.1/admin", "http://127.0.0.2/admin", false },
-        { "127.0.0.1/admin", "http://0x7f.1.1.1/admin", false },
-    };
-    for (const Case &c : cases) {
+    for (const Case &c : formsOfAPlace) {
         EXPECT_EQ(
             UrlBlacklist::isExcluded(QString::fromUtf8(c.url), { QString::fromUtf8(c.entry) }), c.excluded)
             << c.entry << " / " << c.url;
